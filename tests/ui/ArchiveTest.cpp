@@ -261,6 +261,31 @@ class ArchiveTest : public QObject {
     QCOMPARE(w.openName(), folder.path("cam1.mjp"));
   }
 
+  // Another index named in the window is used at once and kept for the next run; one that
+  // cannot be opened says why.
+  void indexSetInTheWindow() {
+    const Folder folder;
+    ArchiveWindow w;
+    QVERIFY(w.show() && w.open(folder.path("")));
+    const auto type = [&](const QString& text) {
+      w.archive().txtIndex->clear();
+      QTest::keyClicks(w.archive().txtIndex, text);
+      QTest::keyClick(w.archive().txtIndex, Qt::Key_Return);
+    };
+    const QString other = cache.filePath("other/archive.sqlite");
+    type(other);
+    QVERIFY(QTest::qWaitFor([&] { return !w.archive().Reading(); }, 30000));
+    QVERIFY(QFileInfo::exists(other));
+    QCOMPARE(Remembered::ArchiveIndex(), other);
+    QCOMPARE(w.column(ArchiveTable::Name), kNatural);
+    QVERIFY(w.modal.shown.empty());
+    type("postgresql://nobody:secret@127.0.0.1:1/none");
+    QCOMPARE(w.modal.shown.size(), 1u);
+    QVERIFY(w.modal.texts().at(0).startsWith(
+        "Nie można otworzyć indeksu archiwum postgresql://nobody:***@127.0.0.1:1/none:\n"));
+    Remembered::SetArchiveIndex({});
+  }
+
   // The index never lies inside the folder of recordings.
   void indexOutsideTheFolder() {
     ArchiveWindow w;
