@@ -316,6 +316,7 @@ class ArchiveTest : public QObject {
     QCOMPARE(w.modal.shown.size(), 1u);
     QVERIFY(w.modal.texts().at(0).startsWith(
         "Nie można otworzyć indeksu archiwum postgresql://nobody:***@127.0.0.1:1/none:\n"));
+    QCOMPARE(Remembered::ArchiveIndex(), "postgresql://nobody@127.0.0.1:1/none");  // kept without its password
     Remembered::SetArchiveIndex({});
   }
 
