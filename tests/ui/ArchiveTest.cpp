@@ -2,8 +2,12 @@
 // identifier's filters) against what the walk finds in each recording, the index answering a
 // second opening at once, and the main window opened from it and carried across recordings by N.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -50,8 +54,21 @@ struct ArchiveWindow : ScriptedWindow {
   bool open(const QString& folder) {
     modal.files = {folder};
     v.RunKeyCommand(KeyAction::OpenFolder);
-    return v.findChild<frmArchive*>() && archive().isVisible() &&
-           QTest::qWaitFor([&] { return !archive().Reading(); }, 30000);
+    return v.findChild<frmArchive*>() && archive().isVisible() && settled();
+  }
+  // Waits for the window's work with the index to end.
+  bool settled() {
+    return QTest::qWaitFor([&] { return !archive().Reading(); }, 60000);
+  }
+  // Runs f once, as the next listing of a folder fills the table (before anything of it is read).
+  void whenListed(std::function<void()> f) {
+    auto* once = new QObject(&archive());
+    QObject::connect(&archive().table, &ArchiveTable::modelReset, once, [this, once, f] {
+      if (once->parent() == nullptr || archive().table.rowCount() == 0) return;  // not yet, or emptied first
+      once->setParent(nullptr);
+      once->deleteLater();
+      f();
+    });
   }
   QStringList column(int column) {
     QStringList out;
@@ -156,6 +173,7 @@ class ArchiveTest : public QObject {
     ArchiveWindow w;
     QVERIFY(w.show() && w.open(folder.path("")));
     w.archive().SetLimit(limit);
+    QVERIFY(w.settled());
     w.archive().chkWithEvents->setChecked(withEvents);
     w.archive().txtIdent->setText(ident);
     QStringList expected;
@@ -227,7 +245,10 @@ class ArchiveTest : public QObject {
     QVERIFY(w.show());
     w.modal.files = {folder.path("")};
     w.v.RunKeyCommand(KeyAction::OpenFolder);
-    QVERIFY(!w.archive().Reading());
+    QStringList listed;
+    w.whenListed([&] { listed = w.column(ArchiveTable::Frames); });
+    QVERIFY(w.settled());
+    QVERIFY(!listed.isEmpty() && !listed.contains(QString()));  // nothing left to read
     QCOMPARE(w.column(ArchiveTable::Name), kNatural);
     QVERIFY(!w.column(ArchiveTable::Frames).contains(QString()));
 
@@ -236,10 +257,10 @@ class ArchiveTest : public QObject {
     QVERIFY(grown.open(QIODevice::Append) && grown.write("tail") == 4);
     grown.close();
     WriteFile(folder.path("cam7.mjp"), QByteArray(100, 'x'));
+    w.whenListed([&] { listed = w.column(ArchiveTable::Frames); });
     QVERIFY(w.archive().OpenFolder(folder.path("")));
-    QVERIFY(w.archive().Reading());
-    QCOMPARE(w.column(ArchiveTable::Frames), (QStringList{"300", "", "", "300"}));  // cam1, cam7, cam10, sub/cam3
-    QVERIFY(QTest::qWaitFor([&] { return !w.archive().Reading(); }, 30000));
+    QVERIFY(w.settled());
+    QCOMPARE(listed, (QStringList{"300", "", "", "300"}));  // cam1, cam7, cam10, sub/cam3
     QCOMPARE(w.column(ArchiveTable::Name), (QStringList{"cam1.mjp", "cam7.mjp", "cam10.mjp", "sub/cam3.mjp"}));
     QCOMPARE(w.column(ArchiveTable::Frames).at(2), "300");
     QCOMPARE(w.column(ArchiveTable::Frames).at(1), "0");  // read: no frame in it
@@ -253,7 +274,7 @@ class ArchiveTest : public QObject {
     QVERIFY(Drop(w.v, {folder.path("sub")}));
     QVERIFY(w.archive().isVisible());
     QCOMPARE(w.archive().windowTitle(), "Archiwum – sub");
-    QVERIFY(QTest::qWaitFor([&] { return !w.archive().Reading(); }, 30000));
+    QVERIFY(w.settled());
     QCOMPARE(w.column(ArchiveTable::Name), QStringList{"cam3.mjp"});
     QCOMPARE(w.openName(), folder.path("cam1.mjp"));
   }
@@ -266,33 +287,43 @@ class ArchiveTest : public QObject {
       recgen::WriteRecording(QFile::encodeName(many.filePath(QStringLiteral("cam%1.mjp").arg(k))).toStdString(),
                              {.seed = static_cast<std::uint64_t>(k), .frames = 300, .width = 96, .height = 72});
     ArchiveWindow w;
-    QVERIFY(w.show());
+    const QTemporaryDir empty;
+    QVERIFY(w.show() && w.open(empty.path()));  // the index made
+    // The reading waits for the index, locked here, until the folder's listing is shown.
+    QSqlDatabase lock = QSqlDatabase::addDatabase("QSQLITE", "lock");
+    lock.setDatabaseName(DefaultIndexPath());
+    QVERIFY(lock.open() && QSqlQuery(lock).exec("BEGIN IMMEDIATE"));
+    bool stopped = false;
+    w.whenListed([&] {
+      QSqlQuery(lock).exec("ROLLBACK");
+      QTest::mouseClick(w.archive().cmdStop, Qt::LeftButton);
+      stopped = !w.archive().Reading() && w.archive().cmdStop->isHidden();
+    });
     QVERIFY(w.archive().OpenFolder(many.path()));
     QVERIFY(w.archive().Reading() && !w.archive().cmdStop->isHidden());
-    QTest::mouseClick(w.archive().cmdStop, Qt::LeftButton);
-    QVERIFY(!w.archive().Reading() && w.archive().cmdStop->isHidden());
+    QVERIFY(w.settled() && stopped);
     const int unread = static_cast<int>(w.column(ArchiveTable::Frames).count(QString()));
     QVERIFY2(unread > 0, "the stop came after the whole folder was read");
     QVERIFY(w.archive().lblSummary->text().endsWith(QStringLiteral("nieodczytane: %1").arg(unread)));
     {
-      QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "claims");
-      c.setDatabaseName(DefaultIndexPath());
-      QVERIFY(c.open());
-      QSqlQuery q(c);
+      QSqlQuery q(lock);
       QVERIFY(q.exec("SELECT count(*) FROM claim") && q.next());
       QCOMPARE(q.value(0).toInt(), 0);
     }
-    QSqlDatabase::removeDatabase("claims");
+    lock = {};
+    QSqlDatabase::removeDatabase("lock");
     QVERIFY(w.archive().OpenFolder(many.path()));
-    QVERIFY(QTest::qWaitFor([&] { return !w.archive().Reading(); }, 60000));
+    QVERIFY(w.settled());
     QCOMPARE(w.column(ArchiveTable::Frames).count(QStringLiteral("300")), 40);
     // A name that is not UTF-8 reads as its bytes, as everywhere else in the window.
     const QByteArray odd = QFile::encodeName(many.path()) +
                            "/pr\xb3"
                            "at.mjp";
     QCOMPARE(::link(QFile::encodeName(many.filePath("cam1.mjp")).constData(), odd.constData()), 0);
+    // QTemporaryDir cannot remove a name that is not UTF-8: it goes here, whatever the end.
+    const auto unlinkOdd = qScopeGuard([&] { ::unlink(odd.constData()); });
     QVERIFY(w.archive().OpenFolder(many.path()));
-    QVERIFY(QTest::qWaitFor([&] { return !w.archive().Reading(); }, 60000));
+    QVERIFY(w.settled());
     QVERIFY(w.column(ArchiveTable::Name).contains(QStringLiteral("pr\\xB3at.mjp")));
   }
 
@@ -309,17 +340,43 @@ class ArchiveTest : public QObject {
     };
     const QString other = cache.filePath("other/archive.sqlite");
     type(other);
-    QVERIFY(QTest::qWaitFor([&] { return !w.archive().Reading(); }, 30000));
+    QVERIFY(w.settled());
     QVERIFY(QFileInfo::exists(other));
     QCOMPARE(Remembered::ArchiveIndex(), other);
     QCOMPARE(w.column(ArchiveTable::Name), kNatural);
     QVERIFY(w.modal.shown.empty());
     type("postgresql://nobody:secret@127.0.0.1:1/none");
+    QVERIFY(w.settled());
     QCOMPARE(w.modal.shown.size(), 1u);
     QVERIFY(w.modal.texts().at(0).startsWith(
         "Nie można otworzyć indeksu archiwum postgresql://nobody:***@127.0.0.1:1/none:\n"));
     QCOMPARE(Remembered::ArchiveIndex(), "postgresql://nobody@127.0.0.1:1/none");  // kept without its password
     Remembered::SetArchiveIndex({});
+  }
+
+  // An index server that takes the connection and never answers leaves the window usable: the table stays
+  // as it was, Zatrzymaj ends the wait at once, and so does closing the window.
+  void stalledIndexServer() {
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    const auto closeSilent = qScopeGuard([&] { ::close(silent); });
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    QVERIFY(silent >= 0 && ::bind(silent, reinterpret_cast<sockaddr*>(&at), size) == 0 && ::listen(silent, 8) == 0 &&
+            ::getsockname(silent, reinterpret_cast<sockaddr*>(&at), &size) == 0);
+    const QString url = QStringLiteral("postgresql://u@127.0.0.1:%1/db?connect_timeout=120").arg(ntohs(at.sin_port));
+    const Folder folder;
+    ArchiveWindow w;
+    QVERIFY(w.show() && w.open(folder.path("")));
+    QVERIFY(w.archive().OpenFolder(folder.path(""), url));
+    QVERIFY(w.archive().Reading() && !w.archive().cmdStop->isHidden());
+    QTest::mouseClick(w.archive().cmdStop, Qt::LeftButton);
+    QVERIFY(!w.archive().Reading() && w.archive().cmdStop->isHidden());
+    QCOMPARE(w.column(ArchiveTable::Name), kNatural);
+    QVERIFY(w.archive().OpenFolder(folder.path(""), url));
+    w.archive().close();
+    QVERIFY(!w.archive().Reading() && w.modal.shown.empty());
   }
 
   // The index never lies inside the folder of recordings.
